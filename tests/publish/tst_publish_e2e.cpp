@@ -349,6 +349,14 @@ private slots:
             QCOMPARE(cli.exitCode(), ending == SIGKILL ? -1 : 0);
         }
         QTRY_COMPARE_WITH_TIMEOUT(lastPayload(live, status), QByteArray("offline"), 10000);
+        // A clean end says goodbye; only a killed publisher leaves it to the will.
+        static const QRegularExpression goodbye(
+            QStringLiteral("Client korvane-\\S+ disconnected\\."));
+        static const QRegularExpression dropped(
+            QStringLiteral("Client korvane-\\S+ closed its connection\\."));
+        QTRY_VERIFY2_WITH_TIMEOUT(broker.log().contains(ending == SIGKILL ? dropped : goodbye),
+                                  qPrintable(broker.log()), 5000);
+        QCOMPARE(broker.log().contains(ending == SIGKILL ? goodbye : dropped), false);
         Subscriber after(broker, status);
         QVERIFY(after.start());
         QTRY_VERIFY_WITH_TIMEOUT(storedFirst(after, status, "offline"), 5000);
@@ -419,7 +427,7 @@ private slots:
         QTest::newRow("password from the environment")
             << QByteArray() << "s3cret" << true << QString();
         QTest::newRow("wrong password") << QByteArray("wrong\n") << QString() << true
-                                        << "not authori[sz]ed|bad user ?name or password|refused";
+                                        << "not authori[sz]ed|bad user ?name or password";
         QTest::newRow("broker not signed by the CA given")
             << QByteArray("s3cret\n") << QString() << false
             << "certificate|verif|ssl|tls|handshake";
@@ -545,6 +553,23 @@ private slots:
         QTest::newRow("qos 2") << QStringList{"publish", "--broker", "mqtt://h", "--qos", "2"};
         QTest::newRow("no password on the command line")
             << QStringList{"publish", "--broker", "mqtt://127.0.0.1", "--password", "s3cret"};
+        QTest::newRow("nor in the broker's address")
+            << QStringList{"publish", "--broker", "mqtt://u:s3cret@127.0.0.1"};
+        QTest::newRow("wildcard in the prefix")
+            << QStringList{"publish", "--broker", "mqtt://h", "--topic", "site/#"};
+        QTest::newRow("empty level in the prefix")
+            << QStringList{"publish", "--broker", "mqtt://h", "--topic", "site//m"};
+        QTest::newRow("password file that cannot be read") << QStringList{"publish",
+                                                                          "--broker",
+                                                                          "mqtt://h",
+                                                                          "--username",
+                                                                          "u",
+                                                                          "--password-file",
+                                                                          "/nonexistent/password"};
+        QTest::newRow("CA file for a broker without TLS")
+            << QStringList{"publish", "--broker", "mqtt://h", "--cafile", "/etc/hostname"};
+        QTest::newRow("publishing options belong to publish")
+            << QStringList{"live", "--broker", "mqtt://h"};
     }
     void usageErrorsExitTwo()
     {
