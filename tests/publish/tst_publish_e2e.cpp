@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+
 #include <iterator>
+#include <sys/stat.h>
 
 using korvane::testing::Broker;
 using korvane::testing::Message;
@@ -59,11 +61,20 @@ struct Sensor
     const char* key;
     const char* deviceClass;
     const char* unit;
+    const char* stateClass;
+    const char* category;
 };
 const Sensor kSensors[] = {
-    {"U1", "voltage", "V"},          {"I1", "current", "A"},         {"P1", "power", "W"},
-    {"Q1", "reactive_power", "var"}, {"S1", "apparent_power", "VA"}, {"PF1", "power_factor", ""},
-    {"F", "frequency", "Hz"},        {"angU1", "", "\u00b0"},        {"seq", "", ""},
+    {"U1", "voltage", "V", "measurement", ""},
+    {"I1", "current", "A", "measurement", ""},
+    {"P1", "power", "W", "measurement", ""},
+    {"Q1", "reactive_power", "var", "measurement", ""},
+    {"S1", "apparent_power", "VA", "measurement", ""},
+    {"PF1", "power_factor", "", "measurement", ""},
+    {"F", "frequency", "Hz", "measurement", ""},
+    {"angU1", "", "\u00b0", "measurement", "diagnostic"},
+    // A state that is one of its options: the meter's word for the code published.
+    {"seq", "enum", "", "", "diagnostic"},
 };
 
 // The meter id of a device without a USB serial number: its name, made topic-safe.
@@ -167,6 +178,7 @@ private:
     int m_passwordFiles = 0;
     bool m_discoveryRun = false;
     QMap<QString, QJsonObject> m_configs; // one run's discovery configs by quantity key
+    QList<QByteArray> m_seqCodes;         // what that run published for the phase sequence
 
     QString startMeter(MeterProcess& meter)
     {
@@ -200,6 +212,7 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(lastPayload(values, "test/meter/status"), QByteArray("offline"),
                                   10000);
         QSet<QString> valued;
+        m_seqCodes = values.payloads(QStringLiteral("test/meter/seq"));
         for (const Message& m : values.messages())
             valued << m.topic.section(u'/', 2);
         valued -= QSet<QString>{"state", "status"};
@@ -238,14 +251,17 @@ private slots:
     {
         QTest::addColumn<QString>("topicArg"); // empty: the default prefix
         QTest::addColumn<int>("qos");
-        QTest::newRow("given prefix, qos 0") << "test/meter" << 0;
-        QTest::newRow("given prefix, qos 1") << "test/meter" << 1;
-        QTest::newRow("default prefix") << QString() << 0;
+        QTest::addColumn<bool>("noScheme"); // the broker given as HOST:PORT
+        QTest::newRow("given prefix, qos 0") << "test/meter" << 0 << false;
+        QTest::newRow("given prefix, qos 1") << "test/meter" << 1 << false;
+        QTest::newRow("default prefix") << QString() << 0 << false;
+        QTest::newRow("broker without a scheme") << "test/meter" << 0 << true;
     }
     void valuesAgreeWithTheirFrame()
     {
         QFETCH(QString, topicArg);
         QFETCH(int, qos);
+        QFETCH(bool, noScheme);
         Broker broker;
         QVERIFY2(broker.start(), qPrintable(broker.log()));
         MeterProcess meter;
@@ -259,6 +275,8 @@ private slots:
             publishArgs(port, broker, {"--frames", "14", "--qos", QString::number(qos)});
         if (!topicArg.isEmpty())
             args << "--topic" << topicArg;
+        if (noScheme)
+            args.replace(args.indexOf(broker.url()), broker.url().section(QLatin1String("://"), 1));
         Publisher cli;
         QVERIFY(cli.start(args));
         QTRY_VERIFY2_WITH_TIMEOUT(!cli.running(), qPrintable(cli.err()), kRunMs);
@@ -388,10 +406,13 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("deviceClass"); // empty: absent
         QTest::addColumn<QString>("unit");        // empty: absent
+        QTest::addColumn<QString>("stateClass");  // empty: absent
+        QTest::addColumn<QString>("category");    // empty: absent
         for (const Sensor& sensor : kSensors) {
             QTest::newRow(sensor.key)
                 << QString::fromUtf8(sensor.key) << QString::fromUtf8(sensor.deviceClass)
-                << QString::fromUtf8(sensor.unit);
+                << QString::fromUtf8(sensor.unit) << QString::fromUtf8(sensor.stateClass)
+                << QString::fromUtf8(sensor.category);
         }
     }
     void discoveryConfigDescribesItsQuantity()
@@ -399,6 +420,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, deviceClass);
         QFETCH(QString, unit);
+        QFETCH(QString, stateClass);
+        QFETCH(QString, category);
         if (!m_discoveryRun)
             runDiscovery();
         if (QTest::currentTestFailed())
@@ -410,7 +433,25 @@ private slots:
         QCOMPARE(config.value("state_topic").toString(), "test/meter/" + key);
         QCOMPARE(config.value("availability_topic").toString(),
                  QStringLiteral("test/meter/status"));
-        QCOMPARE(config.value("state_class").toString(), QStringLiteral("measurement"));
+        QCOMPARE(config.contains("state_class"), !stateClass.isEmpty());
+        QCOMPARE(config.value("state_class").toString(), stateClass);
+        QCOMPARE(config.contains("entity_category"), !category.isEmpty());
+        QCOMPARE(config.value("entity_category").toString(), category);
+        if (deviceClass == QLatin1String("enum")) {
+            QCOMPARE(config.value("options").toArray(), (QJsonArray{"error", "normal", "reverse"}));
+            // The code published picks its word from a list in the template; the virtual meter
+            // is wired in the normal sequence.
+            static const QRegularExpression pick(
+                QStringLiteral("^\\{\\{ \\[(.*)\\]\\[value \\| int\\] \\}\\}$"));
+            const QRegularExpressionMatch match =
+                pick.match(config.value("value_template").toString());
+            QVERIFY2(match.hasMatch(), qPrintable(config.value("value_template").toString()));
+            const QStringList words = match.captured(1).remove(u'\'').split(QStringLiteral(", "));
+            QVERIFY(!m_seqCodes.isEmpty());
+            for (const QByteArray& code : std::as_const(m_seqCodes))
+                QCOMPARE(words.value(code.toInt(), QStringLiteral("(none)")),
+                         QStringLiteral("normal"));
+        }
         QCOMPARE(config.contains("device_class"), !deviceClass.isEmpty());
         QCOMPARE(config.value("device_class").toString(), deviceClass);
         QCOMPARE(config.contains("unit_of_measurement"), !unit.isEmpty());
@@ -429,9 +470,12 @@ private slots:
         QVERIFY(!device.value("name").toString().isEmpty());
         QVERIFY(!device.value("model").toString().isEmpty());
         QVERIFY(!device.value("identifiers").toArray().isEmpty());
+        const QJsonObject origin = m_configs.first().value("origin").toObject();
+        QVERIFY(!origin.value("name").toString().isEmpty());
         QSet<QString> uniqueIds;
         for (auto it = m_configs.cbegin(); it != m_configs.cend(); ++it) {
             QVERIFY2(it.value().value("device").toObject() == device, qPrintable(it.key()));
+            QVERIFY2(it.value().value("origin").toObject() == origin, qPrintable(it.key()));
             uniqueIds << it.value().value("unique_id").toString();
         }
         QCOMPARE(uniqueIds.size(), m_configs.size());
@@ -440,60 +484,90 @@ private slots:
     void tlsWithPassword_data()
     {
         QTest::addColumn<QByteArray>("passwordFile"); // empty: no --password-file
+        QTest::addColumn<bool>("othersMayRead");      // the password file's mode is 0644, else 0600
         QTest::addColumn<QString>("environment");     // the password variable, empty: unset
-        QTest::addColumn<bool>("brokersCa");          // else a CA that did not sign the broker
-        QTest::addColumn<QString>("refusal");         // empty: accepted; else why, on stderr
+        QTest::addColumn<QString>("ca"); // broker, misnamed (broker's, certified for another name),
+                                         // stranger (did not sign it), a path, or bytes
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stderrHas");
         QTest::newRow("password from a file's first line")
-            << QByteArray("s3cret\nnot-this-line\n") << QString() << true << QString();
-        QTest::newRow("password from the environment")
-            << QByteArray() << "s3cret" << true << QString();
-        QTest::newRow("wrong password") << QByteArray("wrong\n") << QString() << true
-                                        << "not authori[sz]ed|bad user ?name or password";
-        QTest::newRow("broker not signed by the CA given")
-            << QByteArray("s3cret\n") << QString() << false
-            << "certificate|verif|ssl|tls|handshake";
+            << QByteArray("s3cret\nnot-this-line\n") << false << QString() << "broker" << 0
+            << "broker: connected";
+        QTest::newRow("password file others may read, with a warning")
+            << QByteArray("s3cret\r\n") << true << QString() << "broker" << 0
+            << "warning: others may read the password file";
+        QTest::newRow("password from the environment") << QByteArray() << false << "s3cret"
+                                                       << "broker" << 0 << "broker: connected";
+        QTest::newRow("wrong password ends the run")
+            << QByteArray("wrong\n") << false << QString() << "broker" << 6
+            << "refused the user name or password (Connection Refused: not authori";
+        QTest::newRow("broker not signed by the CA given ends the run")
+            << QByteArray("s3cret\n") << false << QString() << "stranger" << 6
+            << "certificate failed verification (certificate verify failed)";
+        QTest::newRow("broker certified for another name ends the run")
+            << QByteArray("s3cret\n") << false << QString() << "misnamed" << 6
+            << "certificate failed verification (host name verification failed)";
+        QTest::newRow("CA file of garbage ends the run at once")
+            << QByteArray("s3cret\n") << false << QString() << "not a certificate\n"
+            << 6 << "no certificate in it";
+        QTest::newRow("CA file that is a device ends the run at once")
+            << QByteArray("s3cret\n") << false << QString() << "/dev/null" << 6
+            << "not a regular file";
+        QTest::newRow("empty CA file ends the run at once")
+            << QByteArray("s3cret\n") << false << QString() << "" << 6 << "no certificate in it";
     }
     void tlsWithPassword()
     {
         QFETCH(QByteArray, passwordFile);
+        QFETCH(bool, othersMayRead);
         QFETCH(QString, environment);
-        QFETCH(bool, brokersCa);
-        QFETCH(QString, refusal);
-        Broker broker({true, "meter", "s3cret"});
+        QFETCH(QString, ca);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stderrHas);
+        const bool misnamed = ca == QLatin1String("misnamed");
+        Broker broker({true, "meter", "s3cret", misnamed ? "elsewhere.example" : QString()});
         QVERIFY2(broker.start(), qPrintable(broker.log()));
-        Broker stranger({true, {}, {}});
-        QVERIFY(brokersCa || stranger.prepare());
+        Broker stranger({true, {}, {}, {}});
+        QString caFile =
+            ca == QLatin1String("broker") || misnamed ? broker.caFile() : stranger.caFile();
+        if (ca == QLatin1String("stranger")) {
+            QVERIFY(stranger.prepare());
+        } else if (ca.startsWith(u'/')) {
+            caFile = ca;
+        } else if (ca != QLatin1String("broker") && !misnamed) {
+            QFile file(m_dir.filePath(QStringLiteral("ca-%1.crt").arg(++m_passwordFiles)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ca.toUtf8());
+            caFile = file.fileName();
+        }
         MeterProcess meter;
         const QString port = startMeter(meter);
         QVERIFY2(!port.isEmpty(), "the virtual meter could not open a pseudo-terminal");
         Subscriber sub(broker, QStringLiteral("test/meter/#"));
         QVERIFY(sub.start());
-        QStringList args = publishArgs(port, broker,
-                                       {"--topic", "test/meter", "--username", "meter", "--cafile",
-                                        (brokersCa ? broker : stranger).caFile()});
+        QStringList args = publishArgs(
+            port, broker, {"--topic", "test/meter", "--username", "meter", "--cafile", caFile});
         if (!passwordFile.isEmpty()) {
             QFile file(m_dir.filePath(QStringLiteral("password-%1").arg(++m_passwordFiles)));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(passwordFile) > 0);
+            QVERIFY(
+                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    (othersMayRead ? QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                                   : QFileDevice::Permissions())));
             file.close();
             args << "--password-file" << file.fileName();
         }
-        if (refusal.isEmpty())
-            args += {"--frames", "4"};
+        args += {"--frames", "4"};
         Publisher cli;
         QVERIFY(cli.start(args, environment));
-        if (refusal.isEmpty()) {
-            QTRY_VERIFY2_WITH_TIMEOUT(!cli.running(), qPrintable(cli.err()), kRunMs);
-            QCOMPARE(cli.exitCode(), 0);
+        // A refusal ends the run, however many frames were asked for.
+        QTRY_VERIFY2_WITH_TIMEOUT(!cli.running(), qPrintable(cli.err()), kRunMs);
+        QCOMPARE(cli.exitCode(), exitCode);
+        QVERIFY2(cli.err().contains(stderrHas), qPrintable(cli.err()));
+        if (exitCode == 0)
             QTRY_COMPARE_WITH_TIMEOUT(sub.payloads("test/meter/state").size(), 4, 10000);
-            return;
-        }
-        const QRegularExpression why("broker: .*(" + refusal + ')',
-                                     QRegularExpression::CaseInsensitiveOption);
-        QTRY_VERIFY2_WITH_TIMEOUT(cli.err().contains(why), qPrintable(cli.err()), kLinkMs);
-        // Refused is not fatal: it keeps the meter and keeps trying.
-        QTest::qWait(3000);
-        QVERIFY2(cli.running(), qPrintable(cli.err()));
-        QVERIFY(sub.messages().isEmpty());
+        else
+            QVERIFY(sub.messages().isEmpty());
     }
 
     void brokerRestartMidRun_data()
@@ -566,42 +640,68 @@ private slots:
     void usageErrorsExitTwo_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("no broker") << QStringList{"publish"};
-        QTest::newRow("unknown scheme") << QStringList{"publish", "--broker", "http://x"};
-        QTest::newRow("broker without a host") << QStringList{"publish", "--broker", "mqtt://"};
+        QTest::addColumn<QString>("reason"); // in the message
+        const QStringList mqtt{"publish", "--broker", "mqtt://h"};
+        QTest::newRow("no broker") << QStringList{"publish"} << "needs --broker";
+        QTest::newRow("unknown scheme")
+            << QStringList{"publish", "--broker", "http://x"} << "mqtt://HOST";
+        QTest::newRow("broker without a host")
+            << QStringList{"publish", "--broker", "mqtt://"} << "mqtt://HOST";
         QTest::newRow("port out of range")
-            << QStringList{"publish", "--broker", "mqtt://127.0.0.1:70000"};
-        QTest::newRow("qos 2") << QStringList{"publish", "--broker", "mqtt://h", "--qos", "2"};
+            << QStringList{"publish", "--broker", "mqtt://127.0.0.1:70000"} << "mqtt://HOST";
+        QTest::newRow("query after the broker's address")
+            << QStringList{"publish", "--broker", "mqtt://h?x=1"} << "query";
+        QTest::newRow("fragment after the broker's address")
+            << QStringList{"publish", "--broker", "mqtt://h#frag"} << "fragment";
+        QTest::newRow("qos 2") << mqtt + QStringList{"--qos", "2"} << "--qos";
         QTest::newRow("no password on the command line")
-            << QStringList{"publish", "--broker", "mqtt://127.0.0.1", "--password", "s3cret"};
+            << QStringList{"publish", "--broker", "mqtt://127.0.0.1", "--password", "s3cret"}
+            << "password";
         QTest::newRow("nor in the broker's address")
-            << QStringList{"publish", "--broker", "mqtt://u:s3cret@127.0.0.1"};
-        QTest::newRow("wildcard in the prefix")
-            << QStringList{"publish", "--broker", "mqtt://h", "--topic", "site/#"};
+            << QStringList{"publish", "--broker", "mqtt://u:s3cret@127.0.0.1"} << "mqtt://HOST";
+        QTest::newRow("wildcard in the prefix") << mqtt + QStringList{"--topic", "site/#"} << "#";
         QTest::newRow("empty level in the prefix")
-            << QStringList{"publish", "--broker", "mqtt://h", "--topic", "site//m"};
-        QTest::newRow("password file that cannot be read") << QStringList{"publish",
-                                                                          "--broker",
-                                                                          "mqtt://h",
-                                                                          "--username",
-                                                                          "u",
-                                                                          "--password-file",
-                                                                          "/nonexistent/password"};
+            << mqtt + QStringList{"--topic", "site//m"} << "each level";
+        QTest::newRow("prefix of the broker's own topics")
+            << mqtt + QStringList{"--topic", "$SYS/x"} << "start with $";
+        QTest::newRow("control character in the prefix")
+            << mqtt + QStringList{"--topic", "site/\x01m"} << "control characters";
+        QTest::newRow("prefix longer than a topic may be")
+            << mqtt + QStringList{"--topic", QString(65536, u'm')} << "65535 bytes";
+        QTest::newRow("user name libmosquitto refuses")
+            << mqtt + QStringList{"--username", "me\x01ter"} << "user name";
+        QTest::newRow("client id libmosquitto refuses")
+            << mqtt + QStringList{"--client-id", "id\x02"} << "client id";
+        const QStringList password = mqtt + QStringList{"--username", "u", "--password-file"};
+        QTest::newRow("password file that cannot be read")
+            << password + QStringList{"/nonexistent/password"} << "no such file";
+        const QString fifo = m_dir.filePath(QStringLiteral("password-fifo"));
+        QVERIFY(QFile::exists(fifo) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QTest::newRow("password file that is a FIFO")
+            << password + QStringList{fifo} << "not a regular file";
+        QTest::newRow("password file that is a device")
+            << password + QStringList{"/dev/zero"} << "not a regular file";
+        QFile big(m_dir.filePath(QStringLiteral("password-big")));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.write(QByteArray(64 * 1024 + 1, 'x')) > 0);
+        QTest::newRow("password file larger than 64 KiB")
+            << password + QStringList{big.fileName()} << "64 KiB";
         QTest::newRow("CA file for a broker without TLS")
-            << QStringList{"publish", "--broker", "mqtt://h", "--cafile", "/etc/hostname"};
+            << mqtt + QStringList{"--cafile", "/etc/hostname"} << "mqtts://";
         QTest::newRow("publishing options belong to publish")
-            << QStringList{"live", "--broker", "mqtt://h"};
+            << QStringList{"live", "--broker", "mqtt://h"} << "belongs to the publish command";
     }
     void usageErrorsExitTwo()
     {
         QFETCH(QStringList, args);
+        QFETCH(QString, reason);
         const ProcessResult run = runProgram(
             kCli, QStringList{"--ports", m_dir.filePath(QStringLiteral("nothing-here"))} + args,
             10000);
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.errText().startsWith(QLatin1String("korvane-cli: ")),
-                 qPrintable(run.errText()));
+        const QString first = run.errText().section(u'\n', 0, 0);
+        QVERIFY2(first.startsWith(QLatin1String("korvane-cli: ")), qPrintable(run.errText()));
+        QVERIFY2(first.contains(reason), qPrintable(first));
     }
 };
 
